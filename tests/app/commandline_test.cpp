@@ -14,6 +14,7 @@ TEST(CommandLine, ParsesEveryForm) {
         {{"kelvora", "--data-dir", "/tmp/x"}, Action::Run, "/tmp/x", "", 0},
         {{"kelvora", "--data-dir=/tmp/y"}, Action::Run, "/tmp/y", "", 0},
         {{"kelvora", "--server", "127.0.0.1:5001"}, Action::Run, "", "127.0.0.1", 5001},
+        {{"kelvora", "--server=127.0.0.1:5002"}, Action::Run, "", "127.0.0.1", 5002},
         {{"kelvora", "--data-dir", "d", "--initialize"}, Action::Initialize, "d", "", 0},
         {{"kelvora", "--help", "--bogus"}, Action::Help, "", "", 0},
         {{"kelvora", "--version"}, Action::Version, "", "", 0},
@@ -27,7 +28,7 @@ TEST(CommandLine, ParsesEveryForm) {
         EXPECT_EQ(cl.serverPort, c.port);
     }
     for (const char* bad : {"--bogus", "--data-dir", "--server host", "--server host:0", "--server host:70000",
-                            "--mqtt", "--user-data --data-dir d"}) {
+                            "--mqtt", "--user-data --data-dir d", "--initialize=yes"}) {
         const CommandLine cl = parseCommandLine(QStringList{"kelvora"} + QString::fromLatin1(bad).split(' '));
         EXPECT_EQ(cl.action, Action::Error) << bad;
         EXPECT_FALSE(cl.error.isEmpty()) << bad;
@@ -64,11 +65,17 @@ TEST(CommandLine, DataDirectoryFollowsHowKelvoraWasStarted) {
 // reported there and the program runs on.
 TEST(CommandLine, MqttBrokerIsKeptForThisRun) {
     for (const char* url : {"mqtt://u:p@hub:1884", "not a url"}) {
-        const CommandLine cl = parseCommandLine({"kelvora", "--mqtt", url, "--data-dir", "d"});
-        EXPECT_EQ(cl.action, Action::Run);
-        EXPECT_EQ(cl.mqttUrl, QString::fromLatin1(url));
-        EXPECT_EQ(cl.dataDir, "d");
+        for (const QStringList& form : {QStringList{"--mqtt", url}, QStringList{QStringLiteral("--mqtt=") + url}}) {
+            const CommandLine cl = parseCommandLine(QStringList{"kelvora"} + form + QStringList{"--data-dir", "d"});
+            EXPECT_EQ(cl.action, Action::Run) << url;
+            EXPECT_EQ(cl.mqttUrl, QString::fromLatin1(url));
+            EXPECT_EQ(cl.dataDir, "d");
+        }
     }
+    // A mistyped option never repeats its value, which may hold the password.
+    const CommandLine cl = parseCommandLine({"kelvora", "--mqqt=mqtt://u:secret@hub"});
+    EXPECT_EQ(cl.action, Action::Error);
+    EXPECT_FALSE(cl.error.contains("secret")) << cl.error.toStdString();
 }
 
 TEST(CommandLine, HelpDescriptionsStartInOneColumn) {
