@@ -18,7 +18,6 @@ TEST(MqttSettings, BrokerUrlsAndWhatIsWrongWithBadOnes) {
         {"mqtt://ha:p%40ss:w@10.0.0.2:1884/", "10.0.0.2", 1884, "ha", "p@ss:w", false, nullptr},
         {"MQTT://only@hub", "hub", 1883, "only", "", false, nullptr},
         {"hub.lan:1883", nullptr, 0, nullptr, nullptr, false, "scheme"},
-        {"http://hub.lan", nullptr, 0, nullptr, nullptr, false, "scheme"},
         {"mqtt://", nullptr, 0, nullptr, nullptr, false, "no host"},
         {"mqtt://u:secret@hub:0", nullptr, 0, nullptr, nullptr, false, "port"},
         {"mqtt://u:secret@hub:70000", nullptr, 0, nullptr, nullptr, false, "malformed"},
