@@ -16,12 +16,34 @@ bool parseServer(const QString& text, CommandLine& cl) {
     const uint port = colon > 0 ? text.mid(colon + 1).toUInt(&ok) : 0;
     if (!ok || port == 0 || port > 65535) {
         cl.action = CommandLine::Action::Error;
-        cl.error = QStringLiteral("--server needs HOST:PORT, not %1").arg(text);
+        cl.error = QStringLiteral("--server needs HOST:PORT with a port from 1 to 65535");
         return false;
     }
     cl.serverHost = text.left(colon);
     cl.serverPort = static_cast<quint16>(port);
     return true;
+}
+
+bool takesValue(const QString& option) {
+    return option == QLatin1String("--data-dir") || option == QLatin1String("--server") ||
+           option == QLatin1String("--mqtt");
+}
+
+bool isFlag(const QString& option) {
+    return option == QLatin1String("--initialize") || option == QLatin1String("--user-data");
+}
+
+// Errors name the option, never what followed it: a value may hold a
+// password ("--mqtt mqtt://user:secret@hub").
+CommandLine failed(CommandLine cl, const QString& why) {
+    cl.action = CommandLine::Action::Error;
+    cl.error = why;
+    return cl;
+}
+
+QString unknownArgument(const QString& argument) {
+    if (!argument.startsWith(u'-')) return QStringLiteral("unexpected argument; options begin with --");
+    return QStringLiteral("unknown option: %1").arg(argument.section(u'=', 0, 0));
 }
 
 }  // namespace
@@ -30,43 +52,37 @@ CommandLine parseCommandLine(const QStringList& args) {
     CommandLine cl;
     for (qsizetype i = 1; i < args.size(); ++i) {
         // "--name=value" and "--name value" are the same option.
-        QString a = args[i];
-        std::optional<QString> inlineValue;
-        if (const qsizetype eq = a.indexOf(u'='); a.startsWith(QLatin1String("--")) && eq > 2) {
-            inlineValue = a.mid(eq + 1);
-            a.truncate(eq);
+        QString option = args[i];
+        std::optional<QString> value;
+        if (const qsizetype eq = option.indexOf(u'='); option.startsWith(QLatin1String("--")) && eq > 2) {
+            value = option.mid(eq + 1);
+            option.truncate(eq);
         }
-        const bool takesValue = a == QLatin1String("--data-dir") || a == QLatin1String("--server") ||
-                                a == QLatin1String("--mqtt");
-        if (takesValue && !inlineValue && i + 1 < args.size()) inlineValue = args[++i];
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+        if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
             cl.action = CommandLine::Action::Help;
             return cl;
         }
-        if (a == QLatin1String("--version") || a == QLatin1String("-v")) {
+        if (option == QLatin1String("--version") || option == QLatin1String("-v")) {
             cl.action = CommandLine::Action::Version;
             return cl;
         }
-        if (a == QLatin1String("--initialize") && !inlineValue) {
-            cl.action = CommandLine::Action::Initialize;
-        } else if (a == QLatin1String("--user-data") && !inlineValue) {
-            cl.userData = true;
-        } else if (takesValue && inlineValue) {
-            if (a == QLatin1String("--data-dir")) cl.dataDir = *inlineValue;
-            else if (a == QLatin1String("--mqtt")) cl.mqttUrl = *inlineValue;
-            else if (!parseServer(*inlineValue, cl)) return cl;
-        } else {
-            // Only the option's name: a value may hold a password.
-            cl.action = CommandLine::Action::Error;
-            cl.error = takesValue ? QStringLiteral("%1 needs a value").arg(a)
-                                  : QStringLiteral("unknown option: %1").arg(a);
-            return cl;
+        if (isFlag(option)) {
+            if (value) return failed(cl, QStringLiteral("%1 takes no value").arg(option));
+            if (option == QLatin1String("--initialize")) cl.action = CommandLine::Action::Initialize;
+            else cl.userData = true;
+            continue;
         }
+        if (!takesValue(option)) return failed(cl, unknownArgument(args[i]));
+        if (!value && i + 1 < args.size()) value = args[++i];
+        // An empty value is a mistake, not a default: an empty --data-dir
+        // with --initialize would erase the data of the current directory.
+        if (!value || value->trimmed().isEmpty()) return failed(cl, QStringLiteral("%1 needs a value").arg(option));
+        if (option == QLatin1String("--data-dir")) cl.dataDir = *value;
+        else if (option == QLatin1String("--mqtt")) cl.mqttUrl = *value;
+        else if (!parseServer(*value, cl)) return cl;
     }
-    if (cl.userData && !cl.dataDir.isEmpty()) {
-        cl.action = CommandLine::Action::Error;
-        cl.error = QStringLiteral("--data-dir and --user-data name two places; give one");
-    }
+    if (cl.userData && !cl.dataDir.isEmpty())
+        return failed(cl, QStringLiteral("--data-dir and --user-data name two places; give one"));
     return cl;
 }
 

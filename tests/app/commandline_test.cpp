@@ -27,11 +27,15 @@ TEST(CommandLine, ParsesEveryForm) {
         EXPECT_EQ(cl.serverHost, QString::fromLatin1(c.host));
         EXPECT_EQ(cl.serverPort, c.port);
     }
-    for (const char* bad : {"--bogus", "--data-dir", "--server host", "--server host:0", "--server host:70000",
-                            "--mqtt", "--user-data --data-dir d", "--initialize=yes"}) {
-        const CommandLine cl = parseCommandLine(QStringList{"kelvora"} + QString::fromLatin1(bad).split(' '));
-        EXPECT_EQ(cl.action, Action::Error) << bad;
-        EXPECT_FALSE(cl.error.isEmpty()) << bad;
+    // An empty directory would be the current one: --initialize would erase it.
+    const QStringList bad[] = {{"--bogus"}, {"--data-dir"}, {"--data-dir="}, {"--data-dir", ""},
+                               {"--data-dir=", "--initialize"}, {"--server", "host"}, {"--server", "host:0"},
+                               {"--server", "host:70000"}, {"--mqtt"}, {"--mqtt="}, {"--user-data", "--data-dir", "d"},
+                               {"--initialize=yes"}};
+    for (const QStringList& args : bad) {
+        const CommandLine cl = parseCommandLine(QStringList{"kelvora"} + args);
+        EXPECT_EQ(cl.action, Action::Error) << args.join(' ').toStdString();
+        EXPECT_FALSE(cl.error.isEmpty()) << args.join(' ').toStdString();
     }
 }
 
@@ -73,9 +77,12 @@ TEST(CommandLine, MqttBrokerIsKeptForThisRun) {
         }
     }
     // A mistyped option never repeats its value, which may hold the password.
-    const CommandLine cl = parseCommandLine({"kelvora", "--mqqt=mqtt://u:secret@hub"});
-    EXPECT_EQ(cl.action, Action::Error);
-    EXPECT_FALSE(cl.error.contains("secret")) << cl.error.toStdString();
+    for (const QStringList& typo : {QStringList{"--mqqt=mqtt://u:secret@hub"}, QStringList{"-mqtt=mqtt://u:secret@hub"},
+                                    QStringList{"mqtt://u:secret@hub"}, QStringList{"--server=u:secret@hub"}}) {
+        const CommandLine cl = parseCommandLine(QStringList{"kelvora"} + typo);
+        EXPECT_EQ(cl.action, Action::Error) << typo.join(' ').toStdString();
+        EXPECT_FALSE(cl.error.contains("secret")) << cl.error.toStdString();
+    }
 }
 
 TEST(CommandLine, HelpDescriptionsStartInOneColumn) {
