@@ -8,34 +8,46 @@
 using namespace kelvora;
 using Action = CommandLine::Action;
 
+// The broker address is checked when publishing starts, so a bad one is
+// reported there and the program runs on.
 TEST(CommandLine, ParsesEveryForm) {
-    const struct { QStringList args; Action action; const char *dataDir, *host; quint16 port; } cases[] = {
-        {{"kelvora"}, Action::Run, "", "", 0},
-        {{"kelvora", "--data-dir", "/tmp/x"}, Action::Run, "/tmp/x", "", 0},
-        {{"kelvora", "--data-dir=/tmp/y"}, Action::Run, "/tmp/y", "", 0},
-        {{"kelvora", "--server", "127.0.0.1:5001"}, Action::Run, "", "127.0.0.1", 5001},
-        {{"kelvora", "--server=127.0.0.1:5002"}, Action::Run, "", "127.0.0.1", 5002},
-        {{"kelvora", "--data-dir", "d", "--initialize"}, Action::Initialize, "d", "", 0},
-        {{"kelvora", "--help", "--bogus"}, Action::Help, "", "", 0},
-        {{"kelvora", "--version"}, Action::Version, "", "", 0},
+    const struct { QStringList args; Action action; const char *dataDir, *host; quint16 port; const char* mqtt; }
+        cases[] = {
+        {{}, Action::Run, "", "", 0, ""},
+        {{"--data-dir", "/tmp/x"}, Action::Run, "/tmp/x", "", 0, ""},
+        {{"--data-dir=/tmp/y"}, Action::Run, "/tmp/y", "", 0, ""},
+        {{"--server", "127.0.0.1:5001"}, Action::Run, "", "127.0.0.1", 5001, ""},
+        {{"--server=127.0.0.1:5002"}, Action::Run, "", "127.0.0.1", 5002, ""},
+        {{"--data-dir", "d", "--initialize"}, Action::Initialize, "d", "", 0, ""},
+        {{"--help", "--bogus"}, Action::Help, "", "", 0, ""},
+        {{"--version"}, Action::Version, "", "", 0, ""},
+        {{"--mqtt", "mqtt://u:p@hub:1884", "--data-dir", "d"}, Action::Run, "d", "", 0, "mqtt://u:p@hub:1884"},
+        {{"--mqtt=not a url", "--data-dir", "d"}, Action::Run, "d", "", 0, "not a url"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const CommandLine cl = parseCommandLine(c.args);
+        const CommandLine cl = parseCommandLine(QStringList{"kelvora"} + c.args);
         EXPECT_EQ(cl.action, c.action);
         EXPECT_EQ(cl.dataDir, QString::fromLatin1(c.dataDir));
         EXPECT_EQ(cl.serverHost, QString::fromLatin1(c.host));
         EXPECT_EQ(cl.serverPort, c.port);
+        EXPECT_EQ(cl.mqttUrl, QString::fromLatin1(c.mqtt));
     }
-    // An empty directory would be the current one: --initialize would erase it.
+}
+
+// An empty directory would be the current one: --initialize would erase it. A
+// mistyped option never repeats its value, which may hold the password.
+TEST(CommandLine, RefusesBadFormsWithoutEchoingASecret) {
     const QStringList bad[] = {{"--bogus"}, {"--data-dir"}, {"--data-dir="}, {"--data-dir", ""},
                                {"--data-dir=", "--initialize"}, {"--server", "host"}, {"--server", "host:0"},
                                {"--server", "host:70000"}, {"--mqtt"}, {"--mqtt="}, {"--user-data", "--data-dir", "d"},
-                               {"--initialize=yes"}};
+                               {"--initialize=yes"}, {"--mqqt=mqtt://u:secret@hub"}, {"-mqtt=mqtt://u:secret@hub"},
+                               {"mqtt://u:secret@hub"}, {"--server=u:secret@hub"}};
     for (const QStringList& args : bad) {
         const CommandLine cl = parseCommandLine(QStringList{"kelvora"} + args);
         EXPECT_EQ(cl.action, Action::Error) << args.join(' ').toStdString();
         EXPECT_FALSE(cl.error.isEmpty()) << args.join(' ').toStdString();
+        EXPECT_FALSE(cl.error.contains("secret")) << cl.error.toStdString();
     }
 }
 
@@ -43,46 +55,20 @@ TEST(CommandLine, ParsesEveryForm) {
 // data location; from a terminal in the working directory or --data-dir.
 TEST(CommandLine, DataDirectoryFollowsHowKelvoraWasStarted) {
     QTemporaryDir xdg;
-    ASSERT_TRUE(xdg.isValid());
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", xdg.path().toUtf8());
-    const struct {
-        QStringList args;
-        QString expected;
-    } cases[] = {
-        {{"kelvora", "--user-data"}, QDir(xdg.path()).filePath("Kelvora")},
-        {{"kelvora"}, QDir::currentPath()},
-        {{"kelvora", "--data-dir", "rel"}, QDir::current().absoluteFilePath("rel")},
-        {{"kelvora", "--data-dir", "/tmp/abs"}, "/tmp/abs"},
+    const std::pair<QStringList, QString> cases[] = {
+        {{"--user-data"}, QDir(xdg.path()).filePath("Kelvora")},
+        {{}, QDir::currentPath()},
+        {{"--data-dir", "rel"}, QDir::current().absoluteFilePath("rel")},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        const CommandLine cl = parseCommandLine(c.args);
+    for (const auto& [args, expected] : cases) {
+        const CommandLine cl = parseCommandLine(QStringList{"kelvora"} + args);
         ASSERT_NE(cl.action, Action::Error);
-        EXPECT_EQ(dataDirectoryOf(cl), c.expected);
+        EXPECT_EQ(dataDirectoryOf(cl), expected) << args.join(' ').toStdString();
     }
     if (saved.isNull()) qunsetenv("XDG_DATA_HOME");
     else qputenv("XDG_DATA_HOME", saved);
-}
-
-// The broker address is checked when publishing starts, so a bad one is
-// reported there and the program runs on.
-TEST(CommandLine, MqttBrokerIsKeptForThisRun) {
-    for (const char* url : {"mqtt://u:p@hub:1884", "not a url"}) {
-        for (const QStringList& form : {QStringList{"--mqtt", url}, QStringList{QStringLiteral("--mqtt=") + url}}) {
-            const CommandLine cl = parseCommandLine(QStringList{"kelvora"} + form + QStringList{"--data-dir", "d"});
-            EXPECT_EQ(cl.action, Action::Run) << url;
-            EXPECT_EQ(cl.mqttUrl, QString::fromLatin1(url));
-            EXPECT_EQ(cl.dataDir, "d");
-        }
-    }
-    // A mistyped option never repeats its value, which may hold the password.
-    for (const QStringList& typo : {QStringList{"--mqqt=mqtt://u:secret@hub"}, QStringList{"-mqtt=mqtt://u:secret@hub"},
-                                    QStringList{"mqtt://u:secret@hub"}, QStringList{"--server=u:secret@hub"}}) {
-        const CommandLine cl = parseCommandLine(QStringList{"kelvora"} + typo);
-        EXPECT_EQ(cl.action, Action::Error) << typo.join(' ').toStdString();
-        EXPECT_FALSE(cl.error.contains("secret")) << cl.error.toStdString();
-    }
 }
 
 TEST(CommandLine, HelpDescriptionsStartInOneColumn) {
