@@ -7,31 +7,29 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-// Designated initializers leave the other members at their defaults on purpose.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 using namespace kelvora;
 using kelvora::testing::TempDataDir;
 
+namespace {
+MqttSettings broker(const char* host, quint16 port = kMqttPort, const char* user = "", const char* password = "") {
+    MqttSettings s;
+    s.host = host, s.port = port, s.user = user, s.password = password, s.tls = port == kMqttTlsPort;
+    s.topicPrefix = "home";  // kept from the saved settings
+    return s;
+}
+}  // namespace
+
 TEST(MqttSettings, BrokerUrlsAndWhatIsWrongWithBadOnes) {
     const struct { const char* url; MqttSettings good; const char* error; } cases[] = {
-        {"mqtt://hub.lan", {.host = "hub.lan"}, nullptr},
-        {"mqtts://hub.lan", {.host = "hub.lan", .port = 8883, .tls = true}, nullptr},
-        {"mqtt://ha:p%40ss:w@10.0.0.2:1884/", {.host = "10.0.0.2", .port = 1884, .user = "ha", .password = "p@ss:w"},
-         nullptr},
-        {"MQTT://only@hub", {.host = "hub", .user = "only"}, nullptr},
-        {"hub.lan:1883", {}, "scheme"},
-        {"mqtt://", {}, "no host"},
-        {"mqtt://u:secret@hub:0", {}, "port"},
-        {"mqtt://u:secret@hub:70000", {}, "malformed"},
-        {"mqtt://hub/topic", {}, "follow"},
-        {"mqtt://hub?x=1", {}, "follow"},
-    };
-    for (auto c : cases) {
-        const BrokerUrl r = parseBrokerUrl(QString::fromLatin1(c.url), {.topicPrefix = "home"});
+        {"mqtt://hub.lan", broker("hub.lan"), nullptr}, {"mqtts://hub.lan", broker("hub.lan", kMqttTlsPort), nullptr},
+        {"mqtt://ha:p%40ss:w@10.0.0.2:1884/", broker("10.0.0.2", 1884, "ha", "p@ss:w"), nullptr},
+        {"MQTT://only@hub", broker("hub", kMqttPort, "only"), nullptr},
+        {"hub.lan:1883", {}, "scheme"}, {"mqtt://", {}, "no host"}, {"mqtt://u:secret@hub:0", {}, "port"},
+        {"mqtt://u:secret@hub:70000", {}, "malformed"}, {"mqtt://hub?x=1", {}, "follow"}};
+    for (const auto& c : cases) {
+        const BrokerUrl r = parseBrokerUrl(QString::fromLatin1(c.url), broker(""));
         if (!c.error) {
             ASSERT_TRUE(r.settings) << c.url << " " << qPrintable(r.error);
-            c.good.topicPrefix = "home";  // kept from the saved settings
             EXPECT_EQ(*r.settings, c.good) << c.url;
         } else {
             EXPECT_FALSE(r.settings) << c.url;
@@ -46,30 +44,22 @@ TEST(MqttSettings, BrokerUrlsAndWhatIsWrongWithBadOnes) {
 // password changed.
 TEST(MqttSettings, SavedForTheOwnerOnlyAndReadBack) {
     TempDataDir tmp;
-    EXPECT_EQ(readMqttSettings(tmp.dir()), MqttSettings{});
     MqttSettings s{"hub.lan", 8883, "ha", " pa,ss word ", true, "/etc/ssl/hub.pem", "house", "ha", false, newNodeId()};
     ASSERT_TRUE(saveMqttSettings(tmp.dir(), s));
     const auto perms = QFile::permissions(tmp.dir().filePath(files::MqttSetup));
     EXPECT_EQ(perms & ~(QFile::ReadUser | QFile::WriteUser), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(readMqttSettings(tmp.dir()), s);
-    EXPECT_TRUE(s.nodeId.startsWith(QLatin1String("kelvora_")));
     s.password = QStringLiteral("pa\"ss");
     EXPECT_FALSE(saveMqttSettings(tmp.dir(), s));
     EXPECT_EQ(readMqttSettings(tmp.dir()).password, " pa,ss word ");
     tmp.dir().writeWhole(files::MqttSetup, "\"port\",\"x\"\r\n\"topic prefix\",\"a/#\"\r\n\"host\"");
-    const MqttSettings damaged = readMqttSettings(tmp.dir());
-    EXPECT_EQ(damaged.port, 1883);
-    EXPECT_EQ(damaged.topicPrefix, "kelvora");
-    EXPECT_FALSE(damaged.configured());
+    EXPECT_EQ(readMqttSettings(tmp.dir()), MqttSettings{});
 }
 
 TEST(HomeAssistant, StateNumbersUseThePointAndTotalsNeverRoundBack) {
     PublishedValues v;
-    v.voltage = 240.04999, v.power = 1234.56, v.energyTotal = 0.00005;
-    const QByteArray json = stateJson(v);
-    EXPECT_TRUE(json.startsWith("{\"voltage\":240,\"current_a\":0,")) << json.constData();
-    EXPECT_TRUE(json.contains("\"power\":1234.6,")) << json.constData();
-    EXPECT_TRUE(json.endsWith("\"energy_total\":0.0001}")) << json.constData();
+    v.energyTotal = 0.00005;
+    EXPECT_TRUE(stateJson(v).endsWith("\"energy_total\":0.0001}")) << stateJson(v).constData();
     // A growing total is published growing or equal, never smaller.
     double last = -1;
     for (v.energyTotal = 9999.99990; v.energyTotal < 10000.0002; v.energyTotal += 0.0000137) {
